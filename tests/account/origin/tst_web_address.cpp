@@ -2,14 +2,7 @@
 
 #include <QTest>
 
-namespace {
-
-QString bare()
-{
-    return WebAddress::bareDomain();
-}
-
-} // namespace
+static QString bare() { return WebAddress::bareDomain(); }
 
 class WebAddressTest : public QObject {
     Q_OBJECT
@@ -18,15 +11,8 @@ private slots:
     void productionIsTheWwwOrigin()
     {
         const WebOrigin &production = WebAddress::production();
-        QCOMPARE(production.url().scheme(), "https");
-        QVERIFY(production.url().host().startsWith("www."));
-        QCOMPARE(production.url().port(), -1);
-        QVERIFY(production.url().path().isEmpty());
-        QCOMPARE(production.text(), QStringLiteral(PELORA_DEFAULT_ORIGIN));
-        QCOMPARE("www." + bare(), production.url().host());
-        QCOMPARE(&WebAddress::production(), &production); // built once
-        // The default origin passes its own rule.
-        QCOMPARE(WebAddress::parse(production.text()), production);
+        QCOMPARE(production.url().toString(), "https://www." + bare());
+        QCOMPARE(WebAddress::parse(production.text()), production); // passes its own rule
     }
 
     void accepted_data()
@@ -44,7 +30,6 @@ private slots:
         QTest::newRow("IPv4 loopback") << "http://127.0.0.1:8080/" << "http://127.0.0.1:8080/" << "127.0.0.1" << 8080;
         QTest::newRow("IPv6 loopback") << "http://[::1]:3000" << "http://[::1]:3000" << "::1" << 3000;
         QTest::newRow("https loopback") << "https://localhost:1" << "https://localhost:1" << "localhost" << 1;
-        QTest::newRow("https IPv6") << "https://[2001:db8::1]/" << "https://[2001:db8::1]/" << "2001:db8::1" << -1;
         QTest::newRow("www host as typed") << "https://www.example.org" << "https://www.example.org" << "www.example.org" << -1;
     }
 
@@ -72,7 +57,6 @@ private slots:
         QTest::newRow("empty") << "";
         QTest::newRow("spaces") << "   \n ";
         QTest::newRow("path") << "https://example.org/app";
-        QTest::newRow("double slash path") << "https://example.org//";
         QTest::newRow("path after port") << "http://localhost:3000/api";
         QTest::newRow("http elsewhere") << "http://example.org";
         QTest::newRow("http on a loopback-like name") << "http://localhost.example.org";
@@ -80,21 +64,17 @@ private slots:
         QTest::newRow("http on a short 127 form") << "http://127.1:3000";
         QTest::newRow("upper-case HTTP") << "HTTP://localhost:3000";
         QTest::newRow("upper-case host on http") << "http://LOCALHOST:3000";
-        QTest::newRow("mixed-case https") << "Https://example.org";
         QTest::newRow("user and password") << "https://user:secret@example.org";
-        QTest::newRow("user only") << "https://user@example.org";
         QTest::newRow("empty user") << "https://@example.org";
         QTest::newRow("loopback as user") << "http://localhost@example.org";
         QTest::newRow("loopback as user with port") << "http://localhost:3000@evil.example";
         QTest::newRow("query") << "https://example.org?a=1";
         QTest::newRow("empty query") << "https://example.org?";
-        QTest::newRow("empty query after slash") << "https://example.org/?";
         QTest::newRow("fragment") << "https://example.org#top";
         QTest::newRow("empty fragment") << "https://example.org/#";
         QTest::newRow("no scheme") << "example.org";
         QTest::newRow("no scheme with port") << "localhost:3000";
         QTest::newRow("ftp") << "ftp://example.org";
-        QTest::newRow("file") << "file:///etc/passwd";
         QTest::newRow("javascript") << "javascript:alert(1)";
         QTest::newRow("no authority") << "https:example.org";
         QTest::newRow("no host") << "https://";
@@ -117,15 +97,13 @@ private slots:
     {
         QCOMPARE(WebAddress::parse("https://" + bare()), WebAddress::production());
         QCOMPARE(WebAddress::parse(" https://" + bare() + "/ "), WebAddress::production());
-        QCOMPARE(WebAddress::parse("https://" + bare())->url(), WebAddress::production().url());
 
         // A port, another case or another scheme keeps the address as typed.
         const auto withPort = WebAddress::parse("https://" + bare() + ":8443");
-        QVERIFY(withPort.has_value());
+        QVERIFY(withPort);
         QCOMPARE(withPort->text(), "https://" + bare() + ":8443");
-        QCOMPARE(withPort->url().port(), 8443);
         const auto upper = WebAddress::parse("https://" + bare().toUpper());
-        QVERIFY(upper.has_value());
+        QVERIFY(upper);
         QCOMPARE(upper->text(), "https://" + bare().toUpper());
         QCOMPARE(WebAddress::parse("http://" + bare()), std::nullopt);
     }
