@@ -2,46 +2,115 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class WebAddressTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
+    void accepted_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("text"); // what is stored and shown again
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::newRow("white space trimmed") << u" \t https://example.org \n"_s << u"https://example.org"_s
+                                             << u"example.org"_s << -1;
+        QTest::newRow("trailing slash kept") << u"https://example.org/"_s << u"https://example.org/"_s
+                                             << u"example.org"_s << -1;
+        QTest::newRow("host case kept in the text") << u"https://Example.ORG/"_s << u"https://Example.ORG/"_s
+                                                    << u"example.org"_s << -1;
+        QTest::newRow("https with a port") << u"https://example.org:8443"_s << u"https://example.org:8443"_s
+                                           << u"example.org"_s << 8443;
+        QTest::newRow("http on localhost") << u"http://localhost:3000"_s << u"http://localhost:3000"_s
+                                           << u"localhost"_s << 3000;
+        QTest::newRow("http on 127.0.0.1") << u"http://127.0.0.1:8080/"_s << u"http://127.0.0.1:8080/"_s
+                                           << u"127.0.0.1"_s << 8080;
+        QTest::newRow("http on the IPv6 loopback") << u"http://[::1]:3000"_s << u"http://[::1]:3000"_s << u"::1"_s
+                                                   << 3000;
+    }
+
     void accepted()
     {
-        const struct { const char *input, *text, *host; int port; } cases[] = {
-            {" \t https://example.org \n", "https://example.org", "example.org", -1},
-            {"https://example.org/", "https://example.org/", "example.org", -1}, // trailing slash kept
-            {"https://Example.ORG/", "https://Example.ORG/", "example.org", -1}, // host case kept
-            {"https://example.org:8443", "https://example.org:8443", "example.org", 8443},
-            {"http://localhost:3000", "http://localhost:3000", "localhost", 3000},
-            {"http://127.0.0.1:8080/", "http://127.0.0.1:8080/", "127.0.0.1", 8080},
-            {"http://[::1]:3000", "http://[::1]:3000", "::1", 3000}};
-        for (const auto &c : cases) {
-            const std::optional<WebOrigin> origin = WebAddress::parse(QString::fromUtf8(c.input));
-            QVERIFY2(origin.has_value(), c.input);
-            const QUrl url = origin->url();
-            QCOMPARE(origin->text(), QString::fromUtf8(c.text));
-            QVERIFY2(url.host() == QString::fromUtf8(c.host) && url.port() == c.port, c.input);
-            QVERIFY(url.isValid() && url.userInfo().isEmpty() && !url.hasQuery() && !url.hasFragment());
-            QCOMPARE(WebAddress::parse(origin->text()), origin); // accepted text parses to the same origin
-        }
-        // The bare production domain, with or without a slash, means the production origin.
-        for (const QString &input : {"https://" + WebAddress::bareDomain(), " https://" + WebAddress::bareDomain() + "/ "})
-            QCOMPARE(WebAddress::parse(input), WebAddress::production());
+        QFETCH(QString, input);
+        QFETCH(QString, text);
+        QFETCH(QString, host);
+        QFETCH(int, port);
+        const std::optional<WebOrigin> origin = WebAddress::parse(input);
+        QVERIFY(origin);
+        QCOMPARE(origin->text(), text);
+        const QUrl url = origin->url();
+        QVERIFY(url.isValid());
+        QCOMPARE(url.host(), host);
+        QCOMPARE(url.port(), port);
+        QCOMPARE(url.userInfo(), QString());
+        QCOMPARE(url.hasQuery(), false);
+        QCOMPARE(url.hasFragment(), false);
+        // Accepted text parses to the same origin.
+        const std::optional<WebOrigin> again = WebAddress::parse(origin->text());
+        QVERIFY(again);
+        QCOMPARE(again->text(), origin->text());
+    }
+
+    // The bare production domain, with or without a slash, means the production origin.
+    void bareDomainIsProduction_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::newRow("without a slash") << u"https://"_s + WebAddress::bareDomain();
+        QTest::newRow("with a slash, padded") << u" https://"_s + WebAddress::bareDomain() + u"/ "_s;
+    }
+
+    void bareDomainIsProduction()
+    {
+        QFETCH(QString, input);
+        const std::optional<WebOrigin> origin = WebAddress::parse(input);
+        QVERIFY(origin);
+        QCOMPARE(origin->text(), WebAddress::production().text());
+    }
+
+    void rejected_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::newRow("empty") << u""_s;
+        QTest::newRow("blank") << u"   \n "_s;
+        QTest::newRow("path") << u"https://example.org/app"_s;
+        QTest::newRow("path on localhost") << u"http://localhost:3000/api"_s;
+        QTest::newRow("http elsewhere") << u"http://example.org"_s;
+        QTest::newRow("http, localhost as a subdomain") << u"http://localhost.example.org"_s;
+        QTest::newRow("http on 127.0.0.2") << u"http://127.0.0.2"_s;
+        QTest::newRow("http on 127.1") << u"http://127.1:3000"_s;
+        QTest::newRow("scheme in capitals") << u"HTTP://localhost:3000"_s;
+        QTest::newRow("localhost in capitals") << u"http://LOCALHOST:3000"_s;
+        QTest::newRow("user and password") << u"https://user:secret@example.org"_s;
+        QTest::newRow("empty user") << u"https://@example.org"_s;
+        QTest::newRow("localhost as the user") << u"http://localhost@example.org"_s;
+        QTest::newRow("localhost and port as the user") << u"http://localhost:3000@evil.example"_s;
+        QTest::newRow("query") << u"https://example.org?a=1"_s;
+        QTest::newRow("empty query") << u"https://example.org?"_s;
+        QTest::newRow("fragment") << u"https://example.org#top"_s;
+        QTest::newRow("slash and empty fragment") << u"https://example.org/#"_s;
+        QTest::newRow("no scheme") << u"example.org"_s;
+        QTest::newRow("no scheme, localhost with a port") << u"localhost:3000"_s;
+        QTest::newRow("ftp") << u"ftp://example.org"_s;
+        QTest::newRow("javascript") << u"javascript:alert(1)"_s;
+        QTest::newRow("no slashes") << u"https:example.org"_s;
+        QTest::newRow("no host") << u"https://"_s;
+        QTest::newRow("port without a host") << u"https://:443"_s;
+        QTest::newRow("three slashes") << u"https:///example.org"_s;
+        QTest::newRow("space in the host") << u"https://exa mple.org"_s;
+        QTest::newRow("IPv6 without the closing bracket") << u"http://[::1:3000"_s;
+        QTest::newRow("IPv6 without brackets") << u"http://::1"_s;
+        QTest::newRow("backslash path") << u"https://example.org\\app"_s;
+        QTest::newRow("backslash before the user") << u"http://localhost\\@example.org"_s;
+        QTest::newRow("port beyond 65535") << u"https://example.org:70000"_s;
+        QTest::newRow("inner line break") << u"https://exam\nple.org"_s;
     }
 
     void rejected()
     {
-        for (const char *input :
-             {"", "   \n ", "https://example.org/app", "http://localhost:3000/api", "http://example.org",
-              "http://localhost.example.org", "http://127.0.0.2", "http://127.1:3000", "HTTP://localhost:3000",
-              "http://LOCALHOST:3000", "https://user:secret@example.org", "https://@example.org",
-              "http://localhost@example.org", "http://localhost:3000@evil.example", "https://example.org?a=1",
-              "https://example.org?", "https://example.org#top", "https://example.org/#", "example.org",
-              "localhost:3000", "ftp://example.org", "javascript:alert(1)", "https:example.org", "https://",
-              "https://:443", "https:///example.org", "https://exa mple.org", "http://[::1:3000", "http://::1",
-              "https://example.org\\app", "http://localhost\\@example.org"})
-            QVERIFY2(!WebAddress::parse(QString::fromUtf8(input)), input);
+        QFETCH(QString, input);
+        const std::optional<WebOrigin> origin = WebAddress::parse(input);
+        QVERIFY2(!origin, qPrintable(origin.value_or(WebOrigin()).text()));
     }
 };
 
