@@ -21,6 +21,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QWindow>
+#include <QMetaMethod>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -33,7 +34,7 @@ namespace {
 QStringList menuRows(CompanionDelegate &delegate)
 {
     QMenu menu;
-    delegate.menuNeedsUpdate(&menu);
+    delegate.statusMenu().rebuild(&menu);
     QStringList rows;
     for (const QAction *action : menu.actions())
         rows << action->text();
@@ -44,7 +45,7 @@ QStringList menuRows(CompanionDelegate &delegate)
 bool choose(CompanionDelegate &delegate, const QString &title)
 {
     QMenu menu;
-    delegate.menuNeedsUpdate(&menu);
+    delegate.statusMenu().rebuild(&menu);
     for (QAction *action : menu.actions()) {
         if (action->text() == title) {
             action->trigger();
@@ -119,31 +120,48 @@ struct Harness {
         environment.session.reset(session = new InMemorySession);
         environment.dialogs.reset(dialogs = new ScriptedDialogs);
         session->token = signedIn ? firstToken : QByteArray();
+        environment.preferences = &Preferences::standard();
         environment.now = [this] { return now; };
         environment.arguments = QStringList{QStringLiteral("pelora-companion")} + arguments;
         environment.updateFeed = QUrl(server.origin().toString() + QStringLiteral("/companion/updates.json"));
         environment.useTray = false;
         delegate = std::make_unique<CompanionDelegate>(std::move(environment));
-        for (const char *signal : {SIGNAL(loadAndShowFinished()), SIGNAL(sessionChangeFinished()),
-                                   SIGNAL(libraryRefreshFinished()), SIGNAL(signOutFinished()), SIGNAL(launchFinished())})
-            watches[signal] = {std::make_unique<QSignalSpy>(delegate.get(), signal), 0};
+        watch(&delegate->cards(), &CardFlow::loadAndShowFinished);
+        watch(&delegate->account(), &AccountFlow::sessionChangeFinished);
+        watch(&delegate->account(), &AccountFlow::libraryRefreshFinished);
+        watch(&delegate->account(), &AccountFlow::signOutFinished);
+        watch(delegate.get(), &CompanionDelegate::launchFinished);
     }
 
     CompanionDelegate &launch()
     {
         delegate->applicationDidFinishLaunching();
-        if (!waitFor(SIGNAL(launchFinished())))
+        if (!waitFor(&CompanionDelegate::launchFinished))
             qFatal("the launch task did not finish");
         return *delegate;
     }
 
-    void tick(double seconds) { now += seconds, delegate->tick(); }
+    void tick(double seconds)
+    {
+        now += seconds;
+        delegate->cards().tick();
+    }
+
+    template <typename Flow>
+    void watch(Flow *flow, void (Flow::*finished)())
+    {
+        watches[QMetaMethod::fromSignal(finished).methodSignature()] = {std::make_unique<QSignalSpy>(flow, finished), 0};
+    }
 
     // The next emission of a "…Finished" signal not yet waited for, also one emitted before the call.
-    bool waitFor(const char *signal)
+    template <typename Flow>
+    bool waitFor(void (Flow::*finished)())
     {
-        auto &[spy, consumed] = watches.at(signal);
-        return (spy->count() > consumed || spy->wait(5000)) && (++consumed, true);
+        auto &[spy, consumed] = watches.at(QMetaMethod::fromSignal(finished).methodSignature());
+        if (spy->count() <= consumed && !spy->wait(5000))
+            return false;
+        ++consumed;
+        return true;
     }
 
     int requestsFor(const QString &path) const
@@ -205,28 +223,28 @@ private Q_SLOTS:
     void reminderClock()
     {
         CompanionDelegate &d = h->launch();
-        QVERIFY(d.panel()->model()->phrase().has_value() && !d.panel()->model()->expanded());
+        QVERIFY(d.cards().panel()->model()->phrase().has_value() && !d.cards().panel()->model()->expanded());
         h->tick(44);
-        QVERIFY(d.panel()->isVisible());
+        QVERIFY(d.cards().panel()->isVisible());
         h->tick(1);
-        QVERIFY(!d.panel()->isVisible());
+        QVERIFY(!d.cards().panel()->isVisible());
         const int requests = h->feedRequests();
         h->tick(300 - 45 - 1);
-        QVERIFY(!d.panel()->isVisible() && h->feedRequests() == requests);
+        QVERIFY(!d.cards().panel()->isVisible() && h->feedRequests() == requests);
         h->tick(1);
-        QVERIFY(h->waitFor(SIGNAL(loadAndShowFinished())));
-        QVERIFY(d.panel()->isVisible() && h->feedRequests() == requests + 1);
+        QVERIFY(h->waitFor(&CardFlow::loadAndShowFinished));
+        QVERIFY(d.cards().panel()->isVisible() && h->feedRequests() == requests + 1);
 
-        Q_EMIT d.panel()->model()->hover(true);
-        QVERIFY(d.panel()->model()->expanded() && d.schedule().expanded());
+        Q_EMIT d.cards().panel()->model()->hover(true);
+        QVERIFY(d.cards().panel()->model()->expanded() && d.cards().schedule().expanded());
         h->tick(600);
-        QVERIFY(d.panel()->isVisible());
-        Q_EMIT d.panel()->model()->hover(false); // collapses 0.3 s later
-        QTRY_VERIFY_WITH_TIMEOUT(!d.schedule().expanded(), 2000);
+        QVERIFY(d.cards().panel()->isVisible());
+        Q_EMIT d.cards().panel()->model()->hover(false); // collapses 0.3 s later
+        QTRY_VERIFY_WITH_TIMEOUT(!d.cards().schedule().expanded(), 2000);
         h->tick(11);
-        QVERIFY(d.panel()->isVisible());
+        QVERIFY(d.cards().panel()->isVisible());
         h->tick(1);
-        QVERIFY(!d.panel()->isVisible());
+        QVERIFY(!d.cards().panel()->isVisible());
     }
 
     // Asleep or in lookup no card comes; a wake restarts the countdown.
@@ -234,18 +252,22 @@ private Q_SLOTS:
     {
         for (const bool asleep : {false, true}) {
             h.emplace();
-            asleep ? h->launch().suspend() : h->launch().showLookup();
-            QVERIFY(!h->delegate->panel()->isVisible() && h->delegate->lookupWindow().isVisible() == !asleep);
+            CompanionDelegate &d = h->launch();
+            if (asleep)
+                d.suspend();
+            else
+                d.account().showLookup();
+            QVERIFY(!h->delegate->cards().panel()->isVisible() && h->delegate->lookupWindow().isVisible() == !asleep);
             h->tick(3600);
-            QVERIFY(!h->delegate->presenting() && !h->delegate->panel()->isVisible());
+            QVERIFY(!h->delegate->cards().presenting() && !h->delegate->cards().panel()->isVisible());
         }
         CompanionDelegate &d = *h->delegate;
         d.wake();
-        QCOMPARE(d.schedule().nextDue(), h->now + 300);
+        QCOMPARE(d.cards().schedule().nextDue(), h->now + 300);
         h->tick(299);
-        QVERIFY(!d.presenting());
+        QVERIFY(!d.cards().presenting());
         h->tick(1);
-        QVERIFY(h->waitFor(SIGNAL(loadAndShowFinished())) && d.panel()->isVisible());
+        QVERIFY(h->waitFor(&CardFlow::loadAndShowFinished) && d.cards().panel()->isVisible());
     }
 
     // "Show expanded card" gives the card the keyboard, but not when lookup
@@ -262,28 +284,28 @@ private Q_SLOTS:
     {
         QFETCH(bool, lookupOpens);
         CompanionDelegate &d = h->launch();
-        d.dismiss();
-        d.showExpanded();
+        d.cards().dismiss();
+        d.cards().showExpanded();
         if (lookupOpens)
-            d.showLookup();
-        QVERIFY(h->waitFor(SIGNAL(loadAndShowFinished())));
-        QCOMPARE(d.panel()->isVisible(), !lookupOpens);
-        QCOMPARE(d.panel()->model()->expanded(), !lookupOpens);
-        QCOMPARE(d.panel()->window()->takesFocus(), !lookupOpens);
+            d.account().showLookup();
+        QVERIFY(h->waitFor(&CardFlow::loadAndShowFinished));
+        QCOMPARE(d.cards().panel()->isVisible(), !lookupOpens);
+        QCOMPARE(d.cards().panel()->model()->expanded(), !lookupOpens);
+        QCOMPARE(d.cards().panel()->window()->takesFocus(), !lookupOpens);
 
         d.lookupWindow().hide();
-        d.dismiss();
+        d.cards().dismiss();
         h->tick(3600);
-        QVERIFY(h->waitFor(SIGNAL(loadAndShowFinished())) && d.panel()->isVisible());
-        QVERIFY(!d.panel()->window()->takesFocus());
+        QVERIFY(h->waitFor(&CardFlow::loadAndShowFinished) && d.cards().panel()->isVisible());
+        QVERIFY(!d.cards().panel()->window()->takesFocus());
     }
 
     // The keys the menu names work while it is open, also after it was rebuilt.
     void ctrlNInTheOpenMenuShowsAPhrase()
     {
         CompanionDelegate &d = h->launch();
-        d.dismiss();
-        QMenu *menu = d.statusItem()->menu();
+        d.cards().dismiss();
+        QMenu *menu = d.statusMenu().statusItem()->menu();
         for (int opening = 0; opening < 2; ++opening) {
             menu->hide();
             menu->popup(QPoint(10, 10));
@@ -291,8 +313,8 @@ private Q_SLOTS:
         }
         QTest::keyClick(menu, Qt::Key_N, Qt::ControlModifier);
         QVERIFY(!menu->isVisible());
-        QVERIFY(h->waitFor(SIGNAL(loadAndShowFinished())));
-        QVERIFY(d.panel()->isVisible() && d.panel()->model()->phrase().has_value());
+        QVERIFY(h->waitFor(&CardFlow::loadAndShowFinished));
+        QVERIFY(d.cards().panel()->isVisible() && d.cards().panel()->model()->phrase().has_value());
     }
 
     // "Pause for an hour" hides the card, shows in the menu and is stored;
@@ -300,19 +322,19 @@ private Q_SLOTS:
     void pauseAndResumeFromTheMenu()
     {
         CompanionDelegate &d = h->launch();
-        QVERIFY(d.panel()->isVisible());
+        QVERIFY(d.cards().panel()->isVisible());
         QVERIFY(choose(d, QStringLiteral("Pause for an hour")));
         const double until = h->now + 3600;
-        QVERIFY(!d.panel()->isVisible());
-        QCOMPARE(d.schedule().pausedUntil(), until);
+        QVERIFY(!d.cards().panel()->isVisible());
+        QCOMPARE(d.cards().schedule().pausedUntil(), until);
         QCOMPARE(Preferences::standard().value(QStringLiteral("pausedUntil")).toDateTime().toSecsSinceEpoch(), qint64(until));
         QCOMPARE(menuRows(d).at(1), QStringLiteral("Paused until ") + shortTime(until));
         h->tick(1800);
-        QVERIFY(!d.presenting() && !d.panel()->isVisible());
+        QVERIFY(!d.cards().presenting() && !d.cards().panel()->isVisible());
 
         QVERIFY(choose(d, QStringLiteral("Resume reminders")));
-        QVERIFY(!d.schedule().pausedUntil() && !Preferences::standard().value(QStringLiteral("pausedUntil")).isValid());
-        QCOMPARE(d.schedule().nextDue(), h->now + 300);
+        QVERIFY(!d.cards().schedule().pausedUntil() && !Preferences::standard().value(QStringLiteral("pausedUntil")).isValid());
+        QCOMPARE(d.cards().schedule().nextDue(), h->now + 300);
         QCOMPARE(menuRows(d).at(1), QStringLiteral("Every 5 minutes · next at ") + shortTime(h->now + 300));
         QVERIFY(menuRows(d).contains(QStringLiteral("Pause for an hour")));
     }
@@ -337,16 +359,16 @@ private Q_SLOTS:
         QFETCH(bool, inForce);
         Preferences::standard().setValue(QStringLiteral("pausedUntil"), stored);
         CompanionDelegate &d = h->launch();
-        QCOMPARE(d.schedule().pausedUntil().has_value(), inForce);
-        QCOMPARE(d.panel()->isVisible(), !inForce);
+        QCOMPARE(d.cards().schedule().pausedUntil().has_value(), inForce);
+        QCOMPARE(d.cards().panel()->isVisible(), !inForce);
         QCOMPARE(Preferences::standard().value(QStringLiteral("pausedUntil")), stored);
         if (!inForce)
             return;
         h->tick(59);
-        QVERIFY(!d.presenting() && !d.panel()->isVisible());
+        QVERIFY(!d.cards().presenting() && !d.cards().panel()->isVisible());
         h->tick(1); // the pause ends by itself; the countdown runs from then
         h->tick(300);
-        QVERIFY(h->waitFor(SIGNAL(loadAndShowFinished())) && d.panel()->isVisible());
+        QVERIFY(h->waitFor(&CardFlow::loadAndShowFinished) && d.cards().panel()->isVisible());
     }
 
     // A change of screens puts the card and the lookup window back in place
@@ -363,16 +385,16 @@ private Q_SLOTS:
         QFETCH(bool, lookupOpen);
         CompanionDelegate &d = h->launch();
         if (lookupOpen)
-            d.showLookup();
-        QWindow *window = lookupOpen ? static_cast<QWindow *>(d.lookupWindow().window()) : d.panel()->window();
+            d.account().showLookup();
+        QWindow *window = lookupOpen ? static_cast<QWindow *>(d.lookupWindow().window()) : d.cards().panel()->window();
         const QRect frame = window->geometry();
-        const CardSchedule schedule = d.schedule();
+        const CardSchedule schedule = d.cards().schedule();
         window->setGeometry(frame.translated(300, -200));
         const int requests = h->feedRequests();
         d.screensChanged();
         QCOMPARE(window->geometry(), frame);
-        QVERIFY(d.schedule() == schedule);
-        QVERIFY(d.panel()->isVisible() == !lookupOpen && d.lookupWindow().isVisible() == lookupOpen);
+        QVERIFY(d.cards().schedule() == schedule);
+        QVERIFY(d.cards().panel()->isVisible() == !lookupOpen && d.lookupWindow().isVisible() == lookupOpen);
         QCOMPARE(h->feedRequests(), requests);
     }
 
@@ -396,7 +418,7 @@ private Q_SLOTS:
         CompanionDelegate &d = h->launch();
         QTRY_COMPARE(h->requestsFor(QStringLiteral("/companion/updates.json")), 1);
         QTest::qWait(100);
-        const StatusItem &item = *d.statusItem();
+        const StatusItem &item = *d.statusMenu().statusItem();
         const QString calm = QStringLiteral("Pelora · Your saved Malay, every 5 minutes");
         QCOMPARE(item.title(), announced ? QStringLiteral(" •") : QString());
         QCOMPARE(item.toolTip(), announced ? QStringLiteral("Pelora 99.0.1 is available · Click to update") : calm);
@@ -419,24 +441,24 @@ private Q_SLOTS:
     {
         CompanionDelegate &d = h->launch();
         h->session->holdClear = true;
-        d.signOut();
+        d.account().signOut();
         const QStringList rows = menuRows(d);
-        QVERIFY(d.signingOut() && rows.contains(QStringLiteral("Sign in…")) && !rows.contains(QStringLiteral("Sign out")));
+        QVERIFY(d.account().signingOut() && rows.contains(QStringLiteral("Sign in…")) && !rows.contains(QStringLiteral("Sign out")));
         QCOMPARE(d.store().state(), PhraseStore::State::signedOut);
-        QVERIFY(!d.lookupAccount() && !d.lookupWindow().model()->signedIn());
-        QVERIFY(!d.panel()->isVisible() && !d.panel()->model()->phrase());
+        QVERIFY(!d.account().lookupAccount() && !d.lookupWindow().model()->signedIn());
+        QVERIFY(!d.cards().panel()->isVisible() && !d.cards().panel()->model()->phrase());
 
         const int requests = h->feedRequests();
-        d.signIn(), d.showLookup(), d.showPhrase(), d.refresh();
+        d.account().signIn(), d.account().showLookup(), d.cards().showPhrase(), d.account().refresh();
         h->tick(3600);
         QTest::qWait(100);
         QCOMPARE(h->feedRequests(), requests);
-        QVERIFY(h->session->loginsShown.isEmpty() && !d.lookupWindow().isVisible() && !d.presenting() && !d.panel()->isVisible());
+        QVERIFY(h->session->loginsShown.isEmpty() && !d.lookupWindow().isVisible() && !d.cards().presenting() && !d.cards().panel()->isVisible());
 
         h->session->releaseClear();
-        QVERIFY(h->waitFor(SIGNAL(signOutFinished())));
-        QVERIFY(!d.signingOut() && h->session->loginsShown.isEmpty()); // a plain sign-out opens no sign-in
-        d.signIn();
+        QVERIFY(h->waitFor(&AccountFlow::signOutFinished));
+        QVERIFY(!d.account().signingOut() && h->session->loginsShown.isEmpty()); // a plain sign-out opens no sign-in
+        d.account().signIn();
         QCOMPARE(h->session->loginsShown.size(), 1);
     }
 
@@ -444,17 +466,17 @@ private Q_SLOTS:
     void switchingAccountForgetsTheDeckAndShowsTheNewAccountsCard()
     {
         CompanionDelegate &d = h->launch();
-        QVERIFY(d.deck().lastID().has_value());
-        d.signIn();
-        QVERIFY(h->waitFor(SIGNAL(signOutFinished())));
-        QVERIFY(!d.deck().lastID().has_value() && h->session->loginsShown.size() == 1);
+        QVERIFY(d.cards().deck().lastID().has_value());
+        d.account().signIn();
+        QVERIFY(h->waitFor(&AccountFlow::signOutFinished));
+        QVERIFY(!d.cards().deck().lastID().has_value() && h->session->loginsShown.size() == 1);
         h->session->token = secondToken;
-        d.sessionChanged();
-        QVERIFY(h->waitFor(SIGNAL(sessionChangeFinished())));
+        d.account().sessionChanged();
+        QVERIFY(h->waitFor(&AccountFlow::sessionChangeFinished));
         QCOMPARE(d.store().userID(), QStringLiteral("u2"));
-        QCOMPARE(d.lookupAccount(), QStringLiteral("u2"));
-        QVERIFY(h->session->loginsFinished == 1 && d.panel()->isVisible());
-        QVERIFY(d.panel()->model()->phrase()->id.startsWith(QLatin1Char('q')));
+        QCOMPARE(d.account().lookupAccount(), QStringLiteral("u2"));
+        QVERIFY(h->session->loginsFinished == 1 && d.cards().panel()->isVisible());
+        QVERIFY(d.cards().panel()->model()->phrase()->id.startsWith(QLatin1Char('q')));
     }
 
     // No phantom cards: after a session change of the same learner or a sync,
@@ -466,19 +488,19 @@ private Q_SLOTS:
         for (const auto &[sync, change] : cases) {
             h.emplace();
             CompanionDelegate &d = h->launch();
-            const QString shown = d.panel()->model()->phrase()->id;
+            const QString shown = d.cards().panel()->model()->phrase()->id;
             if (change == "deleted")
                 h->accounts[firstToken].second.removeIf([&](const Phrase &phrase) { return phrase.id == shown; });
             else if (change == "message card")
-                d.panel()->showMessage(PhraseStore::State::ready, d.store().status());
+                d.cards().panel()->showMessage(PhraseStore::State::ready, d.store().status());
             h->status = change == "unavailable" ? 500 : 0;
-            sync ? d.refresh() : d.sessionChanged();
-            QVERIFY(h->waitFor(sync ? SIGNAL(libraryRefreshFinished()) : SIGNAL(sessionChangeFinished())));
-            QCOMPARE(d.panel()->isVisible(), change == "kept");
+            sync ? d.account().refresh() : d.account().sessionChanged();
+            QVERIFY(h->waitFor(sync ? &AccountFlow::libraryRefreshFinished : &AccountFlow::sessionChangeFinished));
+            QCOMPARE(d.cards().panel()->isVisible(), change == "kept");
             if (change == "kept")
-                QCOMPARE(d.panel()->model()->phrase()->id, shown);
+                QCOMPARE(d.cards().panel()->model()->phrase()->id, shown);
             if (change == "unavailable") { // the card's phrase is forgotten, the account is not
-                QVERIFY(!d.panel()->model()->phrase());
+                QVERIFY(!d.cards().panel()->model()->phrase());
                 QVERIFY(menuRows(d).contains(QStringLiteral("Switch account…")));
             }
         }
@@ -487,22 +509,22 @@ private Q_SLOTS:
     void changingTheOriginSignsOutAndOpensSignInForTheNewAddress()
     {
         CompanionDelegate &d = h->launch();
-        const QString current = d.origin().text();
+        const QString current = d.account().origin().text();
         // Unchanged, a path, a query or credentials: nothing changes; the last three alert.
         h->dialogs->answers = {current, QStringLiteral("https://example.org/app"),
                                QStringLiteral("https://example.org?x"), QStringLiteral("https://me:secret@example.org")};
         for (int i = 0; i < 4; ++i)
-            d.configureOrigin();
+            d.statusMenu().configureOrigin();
         QCOMPARE(h->dialogs->shown.size(), 7);
         QCOMPARE(h->dialogs->shown.first(), current);
         QCOMPARE(h->dialogs->shown.filter(QStringLiteral("alert: Use an HTTPS origin, such as https://")).size(), 3);
-        QCOMPARE(d.origin().text(), current);
-        QVERIFY(!d.signingOut() && d.store().state() == PhraseStore::State::ready);
+        QCOMPARE(d.account().origin().text(), current);
+        QVERIFY(!d.account().signingOut() && d.store().state() == PhraseStore::State::ready);
 
         h->dialogs->answers = {QStringLiteral("http://localhost:3000")};
-        d.configureOrigin();
-        QVERIFY(d.store().state() == PhraseStore::State::signedOut && !d.lookupAccount().has_value());
-        QVERIFY(h->waitFor(SIGNAL(signOutFinished())));
+        d.statusMenu().configureOrigin();
+        QVERIFY(d.store().state() == PhraseStore::State::signedOut && !d.account().lookupAccount().has_value());
+        QVERIFY(h->waitFor(&AccountFlow::signOutFinished));
         QCOMPARE(Preferences::standard().text(QStringLiteral("webOrigin")), QStringLiteral("http://localhost:3000"));
         QCOMPARE(h->session->loginsShown, QList<QUrl>{QUrl(QStringLiteral("http://localhost:3000"))});
     }
@@ -511,16 +533,16 @@ private Q_SLOTS:
     {
         CompanionDelegate &d = h->launch();
         h->dialogs->answers = {"0", "1441", "abc", "", " 90 "};
-        d.configureInterval();
+        d.statusMenu().configureInterval();
         const QString retry = QStringLiteral("|Enter a whole number from 1 to 1440 minutes.");
         QCOMPARE(h->dialogs->shown, (QStringList{"5|" + DialogTexts::intervalInformative(), "0" + retry, "1441" + retry,
                                                  "abc" + retry, retry})); // what was typed stays
-        QCOMPARE(d.schedule().interval(), 90 * 60.0);
+        QCOMPARE(d.cards().schedule().interval(), 90 * 60.0);
         QCOMPARE(Preferences::standard().value(QStringLiteral("reminderIntervalMinutes")).toInt(), 90);
 
         h->dialogs->answers = {QStringLiteral("-5"), QString()}; // Cancel after a failed entry
-        d.configureInterval();
-        QCOMPARE(d.schedule().interval(), 90 * 60.0);
+        d.statusMenu().configureInterval();
+        QCOMPARE(d.cards().schedule().interval(), 90 * 60.0);
     }
 
     void launchFlags()
@@ -534,7 +556,7 @@ private Q_SLOTS:
             CompanionDelegate &d = h->launch();
             QCOMPARE(h->session->loginsShown.size(), signInShown ? 1 : 0);
             QCOMPARE(d.lookupWindow().isVisible(), lookupShown);
-            QVERIFY(d.panel()->isVisible() == signedIn && d.panel()->model()->phrase().has_value() == signedIn);
+            QVERIFY(d.cards().panel()->isVisible() == signedIn && d.cards().panel()->model()->phrase().has_value() == signedIn);
             d.lookupWindow().hide();
         }
     }
@@ -544,7 +566,7 @@ private Q_SLOTS:
         CompanionDelegate &d = h->launch();
         const auto launch = [&](const QString &flag) { d.handleForwardedArguments({"pelora-companion", flag}); };
         launch(QStringLiteral("--sign-in"));
-        QVERIFY(!d.signingOut() && h->session->loginsShown.isEmpty() && d.store().state() == PhraseStore::State::ready);
+        QVERIFY(!d.account().signingOut() && h->session->loginsShown.isEmpty() && d.store().state() == PhraseStore::State::ready);
         const auto toggle = [&](bool hotKey) {
             if (hotKey)
                 Q_EMIT d.lookupHotKey().pressed();
@@ -559,15 +581,15 @@ private Q_SLOTS:
         }
         // Without a tray, "--menu" opens the status menu, rebuilt, at the pointer.
         launch(QStringLiteral("--menu"));
-        QMenu *menu = d.statusItem()->menu();
+        QMenu *menu = d.statusMenu().statusItem()->menu();
         QTRY_VERIFY(menu->isVisible());
         QCOMPARE(menu->actions().value(0)->text(), MenuTexts::heading());
         // Offscreen there is no portal, X11 or GNOME: the menu gives that
         // cause, not another program holding the key.
         QVERIFY(menuRows(d).contains(MenuTexts::shortcutUnsupported()));
         menu->hide();
-        d.signOut();
-        QVERIFY(h->waitFor(SIGNAL(signOutFinished())));
+        d.account().signOut();
+        QVERIFY(h->waitFor(&AccountFlow::signOutFinished));
         launch(QStringLiteral("--sign-in"));
         QCOMPARE(h->session->loginsShown.size(), 1);
     }
