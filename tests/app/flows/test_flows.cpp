@@ -28,6 +28,8 @@
 #include <map>
 #include <qcoro/qcorotimer.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The status menu's top-level rows.
@@ -174,7 +176,8 @@ struct Harness {
     // Each account's library in one page, by session token.
     FixtureServer::Response answer(const FixtureServer::Request &request)
     {
-        const QByteArray cookie = request.header("cookie"), name = "auth.session-token=";
+        const QByteArray cookie = request.header("cookie");
+        const QByteArray name = "auth.session-token=";
         const QByteArray token = cookie.startsWith(name) ? cookie.mid(name.size()) : QByteArray();
         FixtureServer::Response response;
         response.status = status ? status : 401;
@@ -209,7 +212,14 @@ struct Harness {
     std::map<QByteArray, std::pair<std::unique_ptr<QSignalSpy>, qsizetype>> watches; // spy, emissions consumed
 };
 
+// What happens to the library between the card being shown and the sync
+// that follows.
+enum class LibraryChange { kept, deleted, unavailable, messageCard };
+
 } // namespace
+
+Q_DECLARE_METATYPE(LibraryChange)
+
 
 class FlowsTest : public QObject {
     Q_OBJECT
@@ -223,20 +233,24 @@ private Q_SLOTS:
     void reminderClock()
     {
         CompanionDelegate &d = h->launch();
-        QVERIFY(d.cards().panel()->model()->phrase().has_value() && !d.cards().panel()->model()->expanded());
+        QVERIFY(d.cards().panel()->model()->phrase().has_value());
+        QVERIFY(!d.cards().panel()->model()->expanded());
         h->tick(44);
         QVERIFY(d.cards().panel()->isVisible());
         h->tick(1);
         QVERIFY(!d.cards().panel()->isVisible());
         const int requests = h->feedRequests();
         h->tick(300 - 45 - 1);
-        QVERIFY(!d.cards().panel()->isVisible() && h->feedRequests() == requests);
+        QVERIFY(!d.cards().panel()->isVisible());
+        QCOMPARE(h->feedRequests(), requests);
         h->tick(1);
         QVERIFY(h->waitFor(&CardFlow::loadAndShowFinished));
-        QVERIFY(d.cards().panel()->isVisible() && h->feedRequests() == requests + 1);
+        QVERIFY(d.cards().panel()->isVisible());
+        QCOMPARE(h->feedRequests(), requests + 1);
 
         Q_EMIT d.cards().panel()->model()->hover(true);
-        QVERIFY(d.cards().panel()->model()->expanded() && d.cards().schedule().expanded());
+        QVERIFY(d.cards().panel()->model()->expanded());
+        QVERIFY(d.cards().schedule().expanded());
         h->tick(600);
         QVERIFY(d.cards().panel()->isVisible());
         Q_EMIT d.cards().panel()->model()->hover(false); // collapses 0.3 s later
@@ -247,27 +261,42 @@ private Q_SLOTS:
         QVERIFY(!d.cards().panel()->isVisible());
     }
 
-    // Asleep or in lookup no card comes; a wake restarts the countdown.
+    // Asleep or in lookup no card comes, however long it is.
+    void noCardWhileAsleepOrInLookup_data()
+    {
+        QTest::addColumn<bool>("asleep");
+        QTest::newRow("in lookup") << false;
+        QTest::newRow("asleep") << true;
+    }
+
     void noCardWhileAsleepOrInLookup()
     {
-        for (const bool asleep : {false, true}) {
-            h.emplace();
-            CompanionDelegate &d = h->launch();
-            if (asleep)
-                d.suspend();
-            else
-                d.account().showLookup();
-            QVERIFY(!h->delegate->cards().panel()->isVisible() && h->delegate->lookupWindow().isVisible() == !asleep);
-            h->tick(3600);
-            QVERIFY(!h->delegate->cards().presenting() && !h->delegate->cards().panel()->isVisible());
-        }
-        CompanionDelegate &d = *h->delegate;
+        QFETCH(bool, asleep);
+        CompanionDelegate &d = h->launch();
+        if (asleep)
+            d.suspend();
+        else
+            d.account().showLookup();
+        QVERIFY(!d.cards().panel()->isVisible());
+        QCOMPARE(d.lookupWindow().isVisible(), !asleep);
+        h->tick(3600);
+        QVERIFY(!d.cards().presenting());
+        QVERIFY(!d.cards().panel()->isVisible());
+    }
+
+    // A wake restarts the countdown from the moment of waking.
+    void wakeRestartsTheCountdown()
+    {
+        CompanionDelegate &d = h->launch();
+        d.suspend();
+        h->tick(3600);
         d.wake();
         QCOMPARE(d.cards().schedule().nextDue(), h->now + 300);
         h->tick(299);
         QVERIFY(!d.cards().presenting());
         h->tick(1);
-        QVERIFY(h->waitFor(&CardFlow::loadAndShowFinished) && d.cards().panel()->isVisible());
+        QVERIFY(h->waitFor(&CardFlow::loadAndShowFinished));
+        QVERIFY(d.cards().panel()->isVisible());
     }
 
     // "Show expanded card" gives the card the keyboard, but not when lookup
@@ -296,7 +325,8 @@ private Q_SLOTS:
         d.lookupWindow().hide();
         d.cards().dismiss();
         h->tick(3600);
-        QVERIFY(h->waitFor(&CardFlow::loadAndShowFinished) && d.cards().panel()->isVisible());
+        QVERIFY(h->waitFor(&CardFlow::loadAndShowFinished));
+        QVERIFY(d.cards().panel()->isVisible());
         QVERIFY(!d.cards().panel()->window()->takesFocus());
     }
 
@@ -306,15 +336,16 @@ private Q_SLOTS:
         CompanionDelegate &d = h->launch();
         d.cards().dismiss();
         QMenu *menu = d.statusMenu().statusItem()->menu();
-        for (int opening = 0; opening < 2; ++opening) {
-            menu->hide();
-            menu->popup(QPoint(10, 10));
-            QTRY_VERIFY(menu->isVisible());
-        }
+        menu->popup(QPoint(10, 10));
+        QTRY_VERIFY(menu->isVisible());
+        menu->hide();
+        menu->popup(QPoint(10, 10)); // opened again: the menu is rebuilt
+        QTRY_VERIFY(menu->isVisible());
         QTest::keyClick(menu, Qt::Key_N, Qt::ControlModifier);
         QVERIFY(!menu->isVisible());
         QVERIFY(h->waitFor(&CardFlow::loadAndShowFinished));
-        QVERIFY(d.cards().panel()->isVisible() && d.cards().panel()->model()->phrase().has_value());
+        QVERIFY(d.cards().panel()->isVisible());
+        QVERIFY(d.cards().panel()->model()->phrase().has_value());
     }
 
     // "Pause for an hour" hides the card, shows in the menu and is stored;
@@ -330,10 +361,12 @@ private Q_SLOTS:
         QCOMPARE(Preferences::standard().value(QStringLiteral("pausedUntil")).toDateTime().toSecsSinceEpoch(), qint64(until));
         QCOMPARE(menuRows(d).at(1), QStringLiteral("Paused until ") + shortTime(until));
         h->tick(1800);
-        QVERIFY(!d.cards().presenting() && !d.cards().panel()->isVisible());
+        QVERIFY(!d.cards().presenting());
+        QVERIFY(!d.cards().panel()->isVisible());
 
         QVERIFY(choose(d, QStringLiteral("Resume reminders")));
-        QVERIFY(!d.cards().schedule().pausedUntil() && !Preferences::standard().value(QStringLiteral("pausedUntil")).isValid());
+        QVERIFY(!d.cards().schedule().pausedUntil());
+        QVERIFY(!Preferences::standard().value(u"pausedUntil"_s).isValid());
         QCOMPARE(d.cards().schedule().nextDue(), h->now + 300);
         QCOMPARE(menuRows(d).at(1), QStringLiteral("Every 5 minutes · next at ") + shortTime(h->now + 300));
         QVERIFY(menuRows(d).contains(QStringLiteral("Pause for an hour")));
@@ -365,10 +398,12 @@ private Q_SLOTS:
         if (!inForce)
             return;
         h->tick(59);
-        QVERIFY(!d.cards().presenting() && !d.cards().panel()->isVisible());
+        QVERIFY(!d.cards().presenting());
+        QVERIFY(!d.cards().panel()->isVisible());
         h->tick(1); // the pause ends by itself; the countdown runs from then
         h->tick(300);
-        QVERIFY(h->waitFor(&CardFlow::loadAndShowFinished) && d.cards().panel()->isVisible());
+        QVERIFY(h->waitFor(&CardFlow::loadAndShowFinished));
+        QVERIFY(d.cards().panel()->isVisible());
     }
 
     // A change of screens puts the card and the lookup window back in place
@@ -394,7 +429,8 @@ private Q_SLOTS:
         d.screensChanged();
         QCOMPARE(window->geometry(), frame);
         QVERIFY(d.cards().schedule() == schedule);
-        QVERIFY(d.cards().panel()->isVisible() == !lookupOpen && d.lookupWindow().isVisible() == lookupOpen);
+        QCOMPARE(d.cards().panel()->isVisible(), !lookupOpen);
+        QCOMPARE(d.lookupWindow().isVisible(), lookupOpen);
         QCOMPARE(h->feedRequests(), requests);
     }
 
@@ -442,22 +478,33 @@ private Q_SLOTS:
         CompanionDelegate &d = h->launch();
         h->session->holdClear = true;
         d.account().signOut();
+        QVERIFY(d.account().signingOut());
         const QStringList rows = menuRows(d);
-        QVERIFY(d.account().signingOut() && rows.contains(QStringLiteral("Sign in…")) && !rows.contains(QStringLiteral("Sign out")));
+        QVERIFY(rows.contains(u"Sign in…"_s));
+        QVERIFY(!rows.contains(u"Sign out"_s));
         QCOMPARE(d.store().state(), PhraseStore::State::signedOut);
-        QVERIFY(!d.account().lookupAccount() && !d.lookupWindow().model()->signedIn());
-        QVERIFY(!d.cards().panel()->isVisible() && !d.cards().panel()->model()->phrase());
+        QVERIFY(!d.account().lookupAccount());
+        QVERIFY(!d.lookupWindow().model()->signedIn());
+        QVERIFY(!d.cards().panel()->isVisible());
+        QVERIFY(!d.cards().panel()->model()->phrase());
 
         const int requests = h->feedRequests();
-        d.account().signIn(), d.account().showLookup(), d.cards().showPhrase(), d.account().refresh();
+        d.account().signIn();
+        d.account().showLookup();
+        d.cards().showPhrase();
+        d.account().refresh();
         h->tick(3600);
         QTest::qWait(100);
         QCOMPARE(h->feedRequests(), requests);
-        QVERIFY(h->session->loginsShown.isEmpty() && !d.lookupWindow().isVisible() && !d.cards().presenting() && !d.cards().panel()->isVisible());
+        QCOMPARE(h->session->loginsShown.size(), 0);
+        QVERIFY(!d.lookupWindow().isVisible());
+        QVERIFY(!d.cards().presenting());
+        QVERIFY(!d.cards().panel()->isVisible());
 
         h->session->releaseClear();
         QVERIFY(h->waitFor(&AccountFlow::signOutFinished));
-        QVERIFY(!d.account().signingOut() && h->session->loginsShown.isEmpty()); // a plain sign-out opens no sign-in
+        QVERIFY(!d.account().signingOut());
+        QCOMPARE(h->session->loginsShown.size(), 0); // a plain sign-out opens no sign-in
         d.account().signIn();
         QCOMPARE(h->session->loginsShown.size(), 1);
     }
@@ -469,61 +516,97 @@ private Q_SLOTS:
         QVERIFY(d.cards().deck().lastID().has_value());
         d.account().signIn();
         QVERIFY(h->waitFor(&AccountFlow::signOutFinished));
-        QVERIFY(!d.cards().deck().lastID().has_value() && h->session->loginsShown.size() == 1);
+        QVERIFY(!d.cards().deck().lastID().has_value());
+        QCOMPARE(h->session->loginsShown.size(), 1);
         h->session->token = secondToken;
         d.account().sessionChanged();
         QVERIFY(h->waitFor(&AccountFlow::sessionChangeFinished));
         QCOMPARE(d.store().userID(), QStringLiteral("u2"));
         QCOMPARE(d.account().lookupAccount(), QStringLiteral("u2"));
-        QVERIFY(h->session->loginsFinished == 1 && d.cards().panel()->isVisible());
+        QCOMPARE(h->session->loginsFinished, 1);
+        QVERIFY(d.cards().panel()->isVisible());
         QVERIFY(d.cards().panel()->model()->phrase()->id.startsWith(QLatin1Char('q')));
     }
 
     // No phantom cards: after a session change of the same learner or a sync,
     // a card stays only while its phrase is still in the library.
+    void cardStaysOnlyWhileItsPhraseIsInTheLibrary_data()
+    {
+        QTest::addColumn<bool>("sync");
+        QTest::addColumn<LibraryChange>("change");
+        QTest::newRow("session change, phrase kept") << false << LibraryChange::kept;
+        QTest::newRow("session change, phrase deleted") << false << LibraryChange::deleted;
+        QTest::newRow("session change, library unavailable") << false << LibraryChange::unavailable;
+        QTest::newRow("sync, phrase kept") << true << LibraryChange::kept;
+        QTest::newRow("sync, phrase deleted") << true << LibraryChange::deleted;
+        QTest::newRow("sync, message card shown") << true << LibraryChange::messageCard;
+    }
+
     void cardStaysOnlyWhileItsPhraseIsInTheLibrary()
     {
-        const QList<std::pair<bool, QString>> cases{{false, "kept"}, {false, "deleted"}, {false, "unavailable"},
-                                                     {true, "kept"},  {true, "deleted"},  {true, "message card"}};
-        for (const auto &[sync, change] : cases) {
-            h.emplace();
-            CompanionDelegate &d = h->launch();
-            const QString shown = d.cards().panel()->model()->phrase()->id;
-            if (change == "deleted")
-                h->accounts[firstToken].second.removeIf([&](const Phrase &phrase) { return phrase.id == shown; });
-            else if (change == "message card")
-                d.cards().panel()->showMessage(PhraseStore::State::ready, d.store().status());
-            h->status = change == "unavailable" ? 500 : 0;
-            sync ? d.account().refresh() : d.account().sessionChanged();
-            QVERIFY(h->waitFor(sync ? &AccountFlow::libraryRefreshFinished : &AccountFlow::sessionChangeFinished));
-            QCOMPARE(d.cards().panel()->isVisible(), change == "kept");
-            if (change == "kept")
-                QCOMPARE(d.cards().panel()->model()->phrase()->id, shown);
-            if (change == "unavailable") { // the card's phrase is forgotten, the account is not
-                QVERIFY(!d.cards().panel()->model()->phrase());
-                QVERIFY(menuRows(d).contains(QStringLiteral("Switch account…")));
-            }
+        QFETCH(bool, sync);
+        QFETCH(LibraryChange, change);
+        CompanionDelegate &d = h->launch();
+        const QString shown = d.cards().panel()->model()->phrase()->id;
+        if (change == LibraryChange::deleted)
+            h->accounts[firstToken].second.removeIf([&](const Phrase &phrase) { return phrase.id == shown; });
+        if (change == LibraryChange::messageCard)
+            d.cards().panel()->showMessage(PhraseStore::State::ready, d.store().status());
+        if (change == LibraryChange::unavailable)
+            h->status = 500;
+        if (sync) {
+            d.account().refresh();
+            QVERIFY(h->waitFor(&AccountFlow::libraryRefreshFinished));
+        } else {
+            d.account().sessionChanged();
+            QVERIFY(h->waitFor(&AccountFlow::sessionChangeFinished));
         }
+        QCOMPARE(d.cards().panel()->isVisible(), change == LibraryChange::kept);
+        if (change == LibraryChange::kept)
+            QCOMPARE(d.cards().panel()->model()->phrase()->id, shown);
+        if (change == LibraryChange::unavailable) { // the card's phrase is forgotten, the account is not
+            QVERIFY(!d.cards().panel()->model()->phrase());
+            QVERIFY(menuRows(d).contains(u"Switch account…"_s));
+        }
+    }
+
+    // An entry that is the current origin changes nothing; one with a path,
+    // a query or credentials is refused with an alert and changes nothing.
+    void originEntryThatChangesNothing_data()
+    {
+        QTest::addColumn<QString>("entered"); // null: the current origin as it is
+        QTest::addColumn<bool>("alerted");
+        QTest::newRow("unchanged") << QString() << false;
+        QTest::newRow("a path") << u"https://example.org/app"_s << true;
+        QTest::newRow("a query") << u"https://example.org?x"_s << true;
+        QTest::newRow("credentials") << u"https://me:secret@example.org"_s << true;
+    }
+
+    void originEntryThatChangesNothing()
+    {
+        QFETCH(QString, entered);
+        QFETCH(bool, alerted);
+        CompanionDelegate &d = h->launch();
+        const QString current = d.account().origin().text();
+        h->dialogs->answers = {entered.isNull() ? current : entered};
+        d.statusMenu().configureOrigin();
+        QCOMPARE(h->dialogs->shown.size(), alerted ? 2 : 1);
+        QCOMPARE(h->dialogs->shown.first(), current);
+        if (alerted)
+            QVERIFY(h->dialogs->shown.last().startsWith(u"alert: Use an HTTPS origin, such as https://"_s));
+        QCOMPARE(d.account().origin().text(), current);
+        QVERIFY(!d.account().signingOut());
+        QCOMPARE(d.store().state(), PhraseStore::State::ready);
+        QCOMPARE(h->session->loginsShown.size(), 0);
     }
 
     void changingTheOriginSignsOutAndOpensSignInForTheNewAddress()
     {
         CompanionDelegate &d = h->launch();
-        const QString current = d.account().origin().text();
-        // Unchanged, a path, a query or credentials: nothing changes; the last three alert.
-        h->dialogs->answers = {current, QStringLiteral("https://example.org/app"),
-                               QStringLiteral("https://example.org?x"), QStringLiteral("https://me:secret@example.org")};
-        for (int i = 0; i < 4; ++i)
-            d.statusMenu().configureOrigin();
-        QCOMPARE(h->dialogs->shown.size(), 7);
-        QCOMPARE(h->dialogs->shown.first(), current);
-        QCOMPARE(h->dialogs->shown.filter(QStringLiteral("alert: Use an HTTPS origin, such as https://")).size(), 3);
-        QCOMPARE(d.account().origin().text(), current);
-        QVERIFY(!d.account().signingOut() && d.store().state() == PhraseStore::State::ready);
-
-        h->dialogs->answers = {QStringLiteral("http://localhost:3000")};
+        h->dialogs->answers = {u"http://localhost:3000"_s};
         d.statusMenu().configureOrigin();
-        QVERIFY(d.store().state() == PhraseStore::State::signedOut && !d.account().lookupAccount().has_value());
+        QCOMPARE(d.store().state(), PhraseStore::State::signedOut);
+        QVERIFY(!d.account().lookupAccount().has_value());
         QVERIFY(h->waitFor(&AccountFlow::signOutFinished));
         QCOMPARE(Preferences::standard().text(QStringLiteral("webOrigin")), QStringLiteral("http://localhost:3000"));
         QCOMPARE(h->session->loginsShown, QList<QUrl>{QUrl(QStringLiteral("http://localhost:3000"))});
@@ -532,11 +615,12 @@ private Q_SLOTS:
     void customIntervalDialogComesBackUntilTheEntryIsValid()
     {
         CompanionDelegate &d = h->launch();
-        h->dialogs->answers = {"0", "1441", "abc", "", " 90 "};
+        h->dialogs->answers = {u"0"_s, u"1441"_s, u"abc"_s, u""_s, u" 90 "_s};
         d.statusMenu().configureInterval();
-        const QString retry = QStringLiteral("|Enter a whole number from 1 to 1440 minutes.");
-        QCOMPARE(h->dialogs->shown, (QStringList{"5|" + DialogTexts::intervalInformative(), "0" + retry, "1441" + retry,
-                                                 "abc" + retry, retry})); // what was typed stays
+        const QString retry = u"|Enter a whole number from 1 to 1440 minutes."_s;
+        const QStringList shown{u"5|"_s + DialogTexts::intervalInformative(), // what was typed stays
+                                u"0"_s + retry, u"1441"_s + retry, u"abc"_s + retry, retry};
+        QCOMPARE(h->dialogs->shown, shown);
         QCOMPARE(d.cards().schedule().interval(), 90 * 60.0);
         QCOMPARE(Preferences::standard().value(QStringLiteral("reminderIntervalMinutes")).toInt(), 90);
 
@@ -545,40 +629,50 @@ private Q_SLOTS:
         QCOMPARE(d.cards().schedule().interval(), 90 * 60.0);
     }
 
+    void launchFlags_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("signInShown");
+        QTest::addColumn<bool>("lookupShown");
+        QTest::newRow("--sign-in --lookup: lookup wins") << QStringList{u"--sign-in"_s, u"--lookup"_s} << false << false << true;
+        QTest::newRow("--sign-in signed out") << QStringList{u"--sign-in"_s} << false << true << false;
+        QTest::newRow("--sign-in signed in: the first card") << QStringList{u"--sign-in"_s} << true << false << false;
+    }
+
     void launchFlags()
     {
-        const struct { QStringList arguments; bool signedIn, signInShown, lookupShown; } cases[] = {
-            {{"--sign-in", "--lookup"}, false, false, true}, // --lookup wins
-            {{"--sign-in"}, false, true, false},
-            {{"--sign-in"}, true, false, false}}; // signed in: the first card instead
-        for (const auto &[arguments, signedIn, signInShown, lookupShown] : cases) {
-            h.emplace(arguments, signedIn);
-            CompanionDelegate &d = h->launch();
-            QCOMPARE(h->session->loginsShown.size(), signInShown ? 1 : 0);
-            QCOMPARE(d.lookupWindow().isVisible(), lookupShown);
-            QVERIFY(d.cards().panel()->isVisible() == signedIn && d.cards().panel()->model()->phrase().has_value() == signedIn);
-            d.lookupWindow().hide();
-        }
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, signedIn);
+        QFETCH(bool, signInShown);
+        QFETCH(bool, lookupShown);
+        h.emplace(arguments, signedIn);
+        CompanionDelegate &d = h->launch();
+        QCOMPARE(h->session->loginsShown.size(), signInShown ? 1 : 0);
+        QCOMPARE(d.lookupWindow().isVisible(), lookupShown);
+        QCOMPARE(d.cards().panel()->isVisible(), signedIn);
+        QCOMPARE(d.cards().panel()->model()->phrase().has_value(), signedIn);
+        d.lookupWindow().hide();
     }
 
     void laterLaunchesAndTheHotKeyToggleLookupOrSignInWithoutSigningOut()
     {
         CompanionDelegate &d = h->launch();
-        const auto launch = [&](const QString &flag) { d.handleForwardedArguments({"pelora-companion", flag}); };
-        launch(QStringLiteral("--sign-in"));
-        QVERIFY(!d.account().signingOut() && h->session->loginsShown.isEmpty() && d.store().state() == PhraseStore::State::ready);
-        const auto toggle = [&](bool hotKey) {
-            if (hotKey)
-                Q_EMIT d.lookupHotKey().pressed();
-            else
-                launch(QStringLiteral("--lookup"));
-        };
-        for (const bool hotKey : {false, true}) {
-            toggle(hotKey);
-            QVERIFY(d.lookupWindow().isVisible());
-            toggle(hotKey);
-            QVERIFY(!d.lookupWindow().isVisible());
-        }
+        const auto launch = [&](const QString &flag) { d.handleForwardedArguments({u"pelora-companion"_s, flag}); };
+        launch(u"--sign-in"_s);
+        QVERIFY(!d.account().signingOut());
+        QCOMPARE(h->session->loginsShown.size(), 0);
+        QCOMPARE(d.store().state(), PhraseStore::State::ready);
+
+        launch(u"--lookup"_s);
+        QVERIFY(d.lookupWindow().isVisible());
+        launch(u"--lookup"_s);
+        QVERIFY(!d.lookupWindow().isVisible());
+        Q_EMIT d.lookupHotKey().pressed();
+        QVERIFY(d.lookupWindow().isVisible());
+        Q_EMIT d.lookupHotKey().pressed();
+        QVERIFY(!d.lookupWindow().isVisible());
+
         // Without a tray, "--menu" opens the status menu, rebuilt, at the pointer.
         launch(QStringLiteral("--menu"));
         QMenu *menu = d.statusMenu().statusItem()->menu();
